@@ -1,0 +1,120 @@
+// The tables carry a version; an older database is brought up to date with its data, a newer
+// one is refused.
+#include <QSqlQuery>
+
+#include "backend/schema.h"
+#include "records/errors.h"
+#include "support.h"
+
+namespace backend::test {
+namespace {
+
+class Schema : public ::testing::TestWithParam<Dialect> {
+  protected:
+    void SetUp() override {
+        database = std::make_unique<ScratchDatabase>(GetParam());
+        if (!database->available()) GTEST_SKIP() << ScratchDatabase::SkipReason().toStdString();
+    }
+    // Runs `work` on a connection of its own, closed afterwards.
+    template <class F>
+    void WithConnection(F work) {
+        const QString name = QStringLiteral("schema-test");
+        {
+            QSqlDatabase db = OpenConnection(DatabaseLocation::Parse(database->location()), name);
+            Sql sql(db, GetParam());
+            work(sql);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    std::unique_ptr<ScratchDatabase> database;
+};
+
+TEST_P(Schema, ANewDatabaseGetsTheCurrentVersionOnce) {
+    {
+        SqlBackEnd first(DatabaseLocation::Parse(database->location()));
+        EXPECT_EQ(SchemaVersion(first.connection()), kSchemaVersion);
+        first.connection().exec(
+            QStringLiteral("INSERT INTO officers (officer_id, name)"
+                           " VALUES (7, 'Kept')"));
+    }
+    SqlBackEnd again(DatabaseLocation::Parse(database->location()));
+    EXPECT_EQ(SchemaVersion(again.connection()), kSchemaVersion);
+    const auto officers = again.Officers();
+    ASSERT_EQ(officers.size(), 1u);
+    EXPECT_EQ(officers[0].name, "Kept");
+    EXPECT_EQ(again.CodeTable("BNKRPTCY").size(), 3u);
+}
+
+TEST_P(Schema, VersionOneIsUpgradedWithItsNumbersAndPayments) {
+    WithConnection([](Sql& sql) {
+        UpgradeSchema(sql, 1);
+        ASSERT_EQ(SchemaVersion(sql), 1);
+        const QStringList setup = {
+            QStringLiteral("INSERT INTO officers (officer_id, name) VALUES (101, 'A')"),
+            QStringLiteral("INSERT INTO users (user_name, officer_id) VALUES ('officer', 101)"),
+            QStringLiteral("INSERT INTO customers (cust_id, name) VALUES ('1', 'Old')"),
+            QStringLiteral("INSERT INTO cases (cust_id, case_id, status) VALUES ('1', 'C1', 'O')"),
+            QStringLiteral("UPDATE number_sequences SET last_value = 100005 WHERE kind = 'R'"),
+            QStringLiteral("INSERT INTO returned_numbers (kind, number) VALUES ('R', 100002)"),
+            QStringLiteral("INSERT INTO returned_numbers (kind, number) VALUES ('R', 100005)"),
+        };
+        for (const QString& s : setup) sql.exec(s);
+        sql.exec(QStringLiteral("INSERT INTO payments (case_key, receipt_nbr, amount, paid_on,"
+                                " posted_by) VALUES ((SELECT case_key FROM cases), '100005',"
+                                " 10000, ?, 'officer')"),
+                 {SqlDate(QDate(2024, 1, 2))});
+    });
+    SqlBackEnd backEnd(DatabaseLocation::Parse(database->location()));
+    EXPECT_EQ(SchemaVersion(backEnd.connection()), kSchemaVersion);
+    QSqlQuery q = backEnd.connection().exec(
+        QStringLiteral("SELECT number, holder FROM issued_numbers ORDER BY number"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), 100002);
+    EXPECT_TRUE(q.value(1).isNull());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), 100005);
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("officer"));
+    q.finish();
+    // The pooled number comes again; the one a payment carries never does.
+    EXPECT_EQ(backEnd.NextNumber("officer", "R"), "100002");
+    EXPECT_EQ(backEnd.NextNumber("officer", "R"), "100006");
+}
+
+TEST_P(Schema, ADatabaseOfANewerProgramIsRefused) {
+    WithConnection([](Sql& sql) {
+        UpgradeSchema(sql);
+        sql.exec(QStringLiteral("UPDATE schema_info SET version = ?"), {kSchemaVersion + 1});
+    });
+    try {
+        SqlBackEnd backEnd(DatabaseLocation::Parse(database->location()));
+        FAIL() << "opened a database of a newer version";
+    } catch (const records::Error& e) {
+        EXPECT_NE(e.Description().find("newer program"), std::string::npos) << e.Description();
+    }
+}
+
+TEST(DatabaseLocation, ReadsPathsAndPostgresUrls) {
+    const auto file = DatabaseLocation::Parse(QStringLiteral("relative/demo.sqlite"));
+    EXPECT_EQ(file.dialect, Dialect::SQLite);
+    EXPECT_TRUE(file.path.endsWith(QStringLiteral("/relative/demo.sqlite")));
+    const auto pg = DatabaseLocation::Parse(
+        QStringLiteral("postgresql://clerk:s3cret@db.example:6543/halberon?schema=test_1"));
+    EXPECT_EQ(pg.dialect, Dialect::PostgreSQL);
+    EXPECT_EQ(pg.host, QStringLiteral("db.example"));
+    EXPECT_EQ(pg.port, 6543);
+    EXPECT_EQ(pg.user, QStringLiteral("clerk"));
+    EXPECT_EQ(pg.password, QStringLiteral("s3cret"));
+    EXPECT_EQ(pg.databaseName, QStringLiteral("halberon"));
+    EXPECT_EQ(pg.schema, QStringLiteral("test_1"));
+    EXPECT_FALSE(pg.describe().contains(QStringLiteral("s3cret")));
+    EXPECT_THROW(DatabaseLocation::Parse(QStringLiteral("postgresql://h/db?schema=a;drop")),
+                 records::Error);
+    EXPECT_THROW(DatabaseLocation::Parse(QStringLiteral("  ")), records::Error);
+    EXPECT_TRUE(DefaultDatabasePath().endsWith(QStringLiteral("/HALBERON/halberon.sqlite")));
+}
+
+HALBERON_BACKEND_SUITE(Schema);
+
+}  // namespace
+}  // namespace backend::test
